@@ -3,6 +3,7 @@
 #include "connection/KVFileSnapshot.h"
 #include "connection/KVFileUploadManager.h"
 #include "connection/KVMResponse.h"
+#include "connection/KVTls.h"
 #include "devservice/DevService.h"
 #include "devservice/DevServiceTestUtil.h"
 #include "devservice/DevTlsCertificate.h"
@@ -32,7 +33,9 @@ protected:
     {
         ASSERT_TRUE(service.start());
         http.setBaseUrl(service.baseUrl());
+        KVTls::setPlainHttpAllowed(true); // the stand-in speaks plain http, as in development
     }
+    void TearDown() override { KVTls::setPlainHttpAllowed(false); }
 
     // Runs one GET and waits for its completion.
     KVMResponse get(const QString &path, QVariantMap query = {}, QVariantMap headers = {})
@@ -284,27 +287,39 @@ TEST(KVMResponseTest, FromReply_KeepsEveryDigitOfUnsigned64BitIds)
 
 // ---- downloads
 
+using DownloadError = HttpManager::DownloadError;
+
 class DownloadTest : public HttpManagerTest {
 protected:
-    std::pair<QString, QString> download(const QString &path)
+    void TearDown() override
     {
-        std::optional<std::pair<QString, QString>> result;
-        int calls = 0;
-        http.downloadFileWithUrl(&owner, service.baseUrl().toString() + path, {{"Authorization", "t"}},
-                                 [&](const QString &file, const QString &error) {
-                                     result = {file, error};
-                                     ++calls;
-                                 });
+        http.setDownloadLimits({});
+        HttpManagerTest::TearDown();
+    }
+
+    // Starts a download of the address; the result lands in `result`.
+    void start(const QString &url, QVariantMap headers = {{"Authorization", "t"}})
+    {
+        result.reset();
+        calls = 0;
+        http.downloadFileWithUrl(&owner, url, headers, [this](const QString &file, const DownloadError &error) {
+            result = {file, error};
+            ++calls;
+        });
+    }
+    std::pair<QString, DownloadError> download(const QString &path)
+    {
+        start(service.baseUrl().toString() + path);
         EXPECT_TRUE(processEventsUntil([&] { return result.has_value(); }));
         EXPECT_TRUE(drainMainQueue());
         EXPECT_EQ(calls, 1);
-        return result.value_or(std::pair<QString, QString>{});
+        return result.value_or(std::pair<QString, DownloadError>{});
     }
 
-    static QStringList leftovers()
-    {
-        return QDir(AppPaths::cacheDir()).entryList({".korvi-download-*"}, QDir::Files | QDir::Hidden);
-    }
+    static QStringList leftovers() { return downloadsBeingWritten(); }
+
+    std::optional<std::pair<QString, DownloadError>> result;
+    int calls = 0;
 };
 
 TEST_F(DownloadTest, SuggestedNameWithPathParts_LandsInsideTheCachesFolder)
@@ -329,7 +344,7 @@ TEST_F(DownloadTest, SuggestedNameWithPathParts_LandsInsideTheCachesFolder)
             return r;
         });
         const auto [file, error] = download(path);
-        ASSERT_TRUE(error.isEmpty()) << suggested.toStdString() << ": " << error.toStdString();
+        ASSERT_FALSE(error.failed()) << suggested.toStdString() << ": " << error.detail.toStdString();
         EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(AppPaths::cacheDir()).absoluteFilePath())
             << suggested.toStdString();
         EXPECT_EQ(QFileInfo(file).fileName(), expected) << suggested.toStdString();
@@ -363,10 +378,11 @@ TEST_F(DownloadTest, ReplacesAnEarlierFile_ButAFailedDownloadLeavesItAndNoPartia
 
     auto [file, error] = download("/dl/fail");
     EXPECT_TRUE(file.isEmpty());
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error.kind, DownloadError::HttpStatus);
+    EXPECT_EQ(error.status, 500);
     std::tie(file, error) = download("/dl/drop");
     EXPECT_TRUE(file.isEmpty());
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(error.kind, DownloadError::Network);
     QFile kept(target);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "old");
@@ -379,6 +395,163 @@ TEST_F(DownloadTest, ReplacesAnEarlierFile_ButAFailedDownloadLeavesItAndNoPartia
     ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
     EXPECT_EQ(replaced.readAll(), "new");
     EXPECT_EQ(service.requestsFor("/dl/ok").first().header("Authorization"), "t");
+}
+
+// Hosts that stream without end, misstate their length or trickle: the download stops, says why,
+// and leaves nothing in the caches folder.
+TEST_F(DownloadTest, Bodies_StopAtTheAnnouncedLength_ElseAtTheLimit_AndOneAnnouncedTooLargeIsNotRead)
+{
+    VirtualClockScope time; // no timer ends anything here
+    HttpManager::DownloadLimits limits;
+    limits.maxBytes = 1024 * 1024;
+    http.setDownloadLimits(limits);
+    service.route("GET", "/dl/endless", [](const DevRequest &) { return DevReply::streamed("video/mp4", {}); });
+    // Announces more than any real file, sends a first piece and then nothing: only its length
+    // can end it.
+    service.route("GET", "/dl/huge", [](const DevRequest &) {
+        return DevReply::streamed("video/mp4", {QByteArray(1024, 'h'), 0, 1024, 64LL * 1024 * 1024 * 1024});
+    });
+    // Says less than it sends: the file holds what it said.
+    service.route("GET", "/dl/short", [](const DevRequest &) {
+        DevReply r = DevReply::streamed("video/mp4", {QByteArray(1000, 's'), 0, -1, 1500});
+        r.headers = {{"Content-Disposition", "attachment; filename=\"short.mp4\""}};
+        return r;
+    });
+
+    auto [file, error] = download("/dl/endless");
+    EXPECT_TRUE(file.isEmpty());
+    EXPECT_EQ(error.kind, DownloadError::TooLarge);
+    std::tie(file, error) = download("/dl/huge");
+    EXPECT_TRUE(file.isEmpty());
+    EXPECT_EQ(error.kind, DownloadError::TooLarge);
+    std::tie(file, error) = download("/dl/short");
+    ASSERT_FALSE(error.failed()) << error.kind;
+    EXPECT_EQ(QFileInfo(file).size(), 1500);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(DownloadTest, FreeSpace_IsCheckedBeforeAndWhileWriting)
+{
+    VirtualClockScope time;
+    constexpr qint64 keep = 1024 * 1024;
+    int checks = 0;
+    qint64 freeAfterFirstChecks = keep * 4;
+    HttpManager::DownloadLimits limits;
+    limits.keepFreeBytes = keep;
+    limits.freeSpaceCheckBytes = 64 * 1024;
+    limits.freeBytes = [&](const QString &folder) {
+        EXPECT_EQ(folder, AppPaths::cacheDir());
+        return ++checks <= 2 ? keep * 4 : freeAfterFirstChecks;
+    };
+    http.setDownloadLimits(limits);
+    service.route("GET", "/dl/endless", [](const DevRequest &) { return DevReply::streamed("video/mp4", {}); });
+    service.route("GET", "/dl/big", [](const DevRequest &) {
+        return DevReply::streamed("video/mp4", {QByteArray(1024, 'b'), 0, 1024, 8 * keep});
+    });
+
+    // The disk fills while it is written (the first checks, before and at the first piece, found room).
+    freeAfterFirstChecks = keep - 1;
+    auto [file, error] = download("/dl/endless");
+    EXPECT_EQ(error.kind, DownloadError::NoSpace);
+    EXPECT_GE(checks, 3);
+    // Less room than the announced length: refused before its body is written.
+    checks = 0;
+    freeAfterFirstChecks = keep * 4;
+    std::tie(file, error) = download("/dl/big");
+    EXPECT_EQ(error.kind, DownloadError::NoSpace);
+    // A disk already full: nothing is asked.
+    checks = 2;
+    freeAfterFirstChecks = keep / 2;
+    std::tie(file, error) = download("/dl/endless");
+    EXPECT_EQ(error.kind, DownloadError::NoSpace);
+    ASSERT_TRUE(settleRequests(http));
+    EXPECT_EQ(service.requestsFor("/dl/endless").size(), 1);
+    EXPECT_TRUE(file.isEmpty());
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(DownloadTest, ATrickleEndsAtTheDeadline_AndSilenceAtTheIdleTimeout)
+{
+    VirtualClockScope time;
+    HttpManager::DownloadLimits limits;
+    limits.idle = std::chrono::hours(1); // only the deadline can end the trickle
+    limits.overall = std::chrono::minutes(1);
+    http.setDownloadLimits(limits);
+    service.route("GET", "/dl/trickle", [](const DevRequest &) {
+        return DevReply::streamed("video/mp4", {"x", 5000, -1, -1});
+    });
+    start(service.baseUrl().toString() + "/dl/trickle");
+    ASSERT_TRUE(processEventsUntil([&] { return service.requestsFor("/dl/trickle").size() == 1; }));
+    for (int second = 5; second < 60; second += 5) {
+        time.clock.advance(std::chrono::seconds(5));
+        processEventsFor(5);
+    }
+    ASSERT_TRUE(drainMainQueue());
+    EXPECT_FALSE(result.has_value());
+    time.clock.advance(std::chrono::seconds(5));
+    ASSERT_TRUE(processEventsUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->second.kind, DownloadError::TimedOut);
+
+    // Silence after a first piece ends it after the idle time.
+    limits.idle = std::chrono::seconds(15);
+    http.setDownloadLimits(limits);
+    service.route("GET", "/dl/stalled", [](const DevRequest &) {
+        return DevReply::streamed("video/mp4", {"x", 0, 1, 1000});
+    });
+    start(service.baseUrl().toString() + "/dl/stalled");
+    ASSERT_TRUE(processEventsUntil([&] { return service.requestsFor("/dl/stalled").size() == 1; }));
+    processEventsFor(20);
+    time.clock.advance(std::chrono::seconds(16));
+    ASSERT_TRUE(processEventsUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->second.kind, DownloadError::TimedOut);
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// "GET of the given address": a local file is never copied into the caches folder, and plain
+// http is for the development stand-in only.
+TEST_F(DownloadTest, OnlyHttpsAddresses_AndHttpOnlyInDevelopment)
+{
+    QTemporaryDir home;
+    const QString key = home.filePath("id_rsa");
+    {
+        QFile f(key);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("-----BEGIN OPENSSH PRIVATE KEY-----");
+    }
+    service.route("GET", "/dl/ok", [](const DevRequest &) { return DevReply::file("ok", "ok.pdf"); });
+    for (const QString &address : {QUrl::fromLocalFile(key).toString(), QStringLiteral("ftp://127.0.0.1/x.mp4"),
+                                   QStringLiteral("data:video/mp4;base64,AAAA"), QStringLiteral("https:///x.mp4")}) {
+        for (const auto which : {HttpManager::Headers::WithDefaults, HttpManager::Headers::OnlyGiven}) {
+            std::optional<DownloadError> error;
+            http.downloadFileWithUrl(
+                &owner, address, {}, [&](const QString &, const DownloadError &e) { error = e; }, which);
+            ASSERT_TRUE(processEventsUntil([&] { return error.has_value(); })) << address.toStdString();
+            EXPECT_EQ(error->kind, DownloadError::Refused) << address.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(AppPaths::cacheDir() + "/id_rsa"));
+
+    KVTls::setPlainHttpAllowed(false); // production
+    auto [file, error] = download("/dl/ok");
+    EXPECT_EQ(error.kind, DownloadError::Refused);
+    ASSERT_TRUE(settleRequests(http));
+    EXPECT_TRUE(service.requestsFor("/dl/ok").isEmpty());
+
+    if (!QSslSocket::supportsSsl())
+        return;
+    const DevTlsCertificate cert = DevTlsCertificate::generate();
+    DevService tls;
+    ASSERT_TRUE(tls.useTls(cert.certificatePem, cert.privateKeyPem));
+    ASSERT_TRUE(tls.start());
+    tls.route("GET", "/dl/ok", [](const DevRequest &) { return DevReply::file("over tls", "tls.pdf"); });
+    QTemporaryDir dir;
+    ASSERT_TRUE(cert.writeCertificate(dir.path() + "/ca.pem"));
+    ASSERT_TRUE(http.setExtraTrustedCaFile(dir.path() + "/ca.pem"));
+    start(tls.baseUrl().toString() + "/dl/ok");
+    ASSERT_TRUE(processEventsUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(result->second.failed()) << result->second.kind;
+    EXPECT_EQ(QFileInfo(result->first).fileName(), "tls.pdf");
+    ASSERT_TRUE(http.setExtraTrustedCaFile(QString()));
 }
 
 TEST(FileNameTest, SanitizedFileName_KeepsOnlyAPlainName)
